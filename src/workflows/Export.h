@@ -1,0 +1,53 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lumeward::workflows {
+
+// One row of the result list as the export reads it. Texts are UTF-8.
+struct ResultRow {
+    bool checked = false;
+    std::string feed;  // column 1: the feed address
+    std::string title;
+    std::string description;
+    std::string url;
+};
+
+// A step of the export that failed: its fixed step number and the C library's
+// description of the failure.
+struct ExportFailure {
+    int step = 0;
+    std::string description;
+};
+
+// Writes one file per checked row into the folder that folder() names at that
+// moment (read afresh for every file), named after the row's feed address, a
+// running number and ".html". Never overwrites: each file is created
+// exclusively, and a name that is taken costs a number. Every failed step is
+// passed to report (which may block, as a message box does) and the export goes
+// on with the step its table names. Returns the paths written, in order.
+std::vector<std::filesystem::path> exportRows(
+    const std::vector<ResultRow>& rows, const std::function<std::string()>& folder,
+    const std::function<void(const ExportFailure&)>& report);
+
+// The characters of text that occur in set, in their order.
+std::string FilterCharacters(std::string_view text, std::string_view set);
+// Keeps ASCII letters, digits, hyphen and space.
+std::string CleanFileName(std::string_view text);
+// The first 200 characters.
+std::string ShortenFileName(std::string_view text);
+// The address without the user name and password of its authority
+// ("https://user:pass@host/" gives "https://host/"), so no file name carries them.
+std::string withoutCredentials(std::string_view address);
+
+// Where the "Application Error" report asks the user to write.
+inline constexpr std::string_view kSupportAddress = "support@lumeward.org";
+
+// The text of the "Application Error" report for a failed step.
+std::string applicationErrorText(const ExportFailure& failure);
+
+}  // namespace lumeward::workflows
