@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,10 @@ std::vector<std::filesystem::path> exportRows(
     const std::vector<ResultRow>& rows, const std::function<std::string()>& folder,
     const std::function<void(const ExportFailure&)>& report);
 
+// Why nothing can be saved into the folder, as a sentence naming it and the
+// reason; nothing when it is a folder this user may create files in.
+std::optional<std::string> outputFolderProblem(const std::string& folder);
+
 // The characters of text that occur in set, in their order.
 std::string FilterCharacters(std::string_view text, std::string_view set);
 // Keeps ASCII letters, digits, hyphen and space.
@@ -42,7 +47,8 @@ std::string CleanFileName(std::string_view text);
 // The first 200 characters.
 std::string ShortenFileName(std::string_view text);
 // The address without the user name and password of its authority
-// ("https://user:pass@host/" gives "https://host/"), so no file name carries them.
+// ("https://user:pass@host/" gives "https://host/", "user:pass@host/" gives
+// "host/"), so no file name carries them.
 std::string withoutCredentials(std::string_view address);
 
 // Where the "Application Error" report asks the user to write.

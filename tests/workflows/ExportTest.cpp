@@ -69,6 +69,7 @@ TEST(ExportFileNames, KeepLettersDigitsHyphenAndSpaceOfTheAddressWithoutCredenti
         {"://?!.", ""},   {"http://Ünïcode Feed-Name_09/ça", "httpncode Feed-Name09a"},
         {"https://user:secret@example.org/rss", "httpsexampleorgrss"},  {"http://a@b@x/", "httpx"},
         {"http://u@h", "httph"}, {"http://h/p@x", "httphpx"}, {"http://h?a@b#c@d", "httphabcd"},
+        {"alice:secret@127.0.0.1:8080/feed.xml", "1270018080feedxml"}, {"h/a@b", "hab"},
         // Filtered first, then cut to 200 characters.
         {std::string(100, '.') + std::string(300, 'k'), std::string(200, 'k')}};
     // clang-format on
@@ -101,4 +102,35 @@ TEST(ExportWriteFaults, AFileCutShortIsRemovedAndTheExportGoesOn) {
     EXPECT_FALSE(std::filesystem::exists(dir.path() / nameA(2)) ||
                  std::filesystem::exists(dir.path() / nameB(4)));
     EXPECT_EQ(readFile(dir.path() / nameB(3)), "2\r\n\r\nD\r\n\r\nU\r\n");
+}
+
+TEST(ExportFolder, IsCheckedOnceForWhatKeepsEveryFileOut) {
+    const TempDir dir;
+    const auto file = dir.write("file", ""), locked = dir.path() / "locked";
+    std::filesystem::create_directory(locked);
+    std::filesystem::permissions(
+        locked, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    handToUnprivilegedUser(dir.path());
+    handToUnprivilegedUser(locked);
+    const std::string cannot = "Cannot save into ";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {dir.path().string(), "fine"},
+        {"", "No folder is given to save into"},
+        {file.string() + "/", cannot + file.string() + "/: Not a directory"},
+        {(dir.path() / "absent").string(),
+         cannot + (dir.path() / "absent").string() + ": No such file or directory"},
+        {locked.string(), cannot + locked.string() + ": Permission denied"}};
+    // As "nobody" when run by root, so that the permission binds.
+    const ForkResult child = runForkedUnprivileged([&cases] {
+        std::string problems;
+        for (const auto& [folder, expected] : cases) {
+            problems += outputFolderProblem(folder).value_or("fine") + "\n";
+        }
+        return problems;
+    });
+    std::string expected;
+    for (const auto& c : cases) {
+        expected += c.second + "\n";
+    }
+    EXPECT_EQ(child.output, expected);
 }
