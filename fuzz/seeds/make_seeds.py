@@ -3,7 +3,7 @@
 
 Usage: seeds.py OUTDIR
 
-Seeds are the shapes the unit tests use (feeds of the three kinds, charsets,
+Seeds are the shapes the unit tests use (feeds of the four kinds, charsets,
 byte-order marks, DOCTYPEs, CDATA, character references, address files, feed
 addresses with credentials) plus the small feeds of bench/gen_corpus.py.
 Deterministic: the same files on every run.
@@ -44,7 +44,14 @@ HIDDEN = (b'<script type="x">a<b>c</b></SCRIPT >d<style>p{}</style><!-- x > y --
 REFERENCES = (b'caf&eacute; &amp;amp; &copy 2026 &notit; &#8212;&#x2014;&#X41&#0;&#x80;'
               b'&#xD800;&#1114112;&#1;&nGt;&CounterClockwiseContourIntegral;&#;&')
 
-FEEDS = [RSS, RDF, ATOM, DOCTYPE, LAUGHS, LATIN1, UTF16, CONTROLS]
+JSON_FEED = ('{"version":"https://jsonfeed.org/version/1.1","title":"J","items":[{"id":"1",'
+             '"url":"https://d.example/1","external_url":"https://d.example/e","title":"AT&amp;amp;T \\u00e9","content_html":"<p>a</p>",'
+             '"date_published":"2026-12-07T10:00:00Z"},{"id":2,"external_url":"https://d.example/x",'
+             '"content_text":"t","summary":"s"},{"url":1,"summary":"only"},[]]}').encode()
+JSON_V1 = (b'\xef\xbb\xbf {"version":"http://jsonfeed.org/version/1","items":[{"title":"Caf\xc3\xa9",'
+           b'"date_modified":"2026-12-07","_x":{"a":[1,2.5e3,-0,true,false,null]}}]}')
+
+FEEDS = [RSS, RDF, ATOM, DOCTYPE, LAUGHS, LATIN1, UTF16, CONTROLS, JSON_FEED, JSON_V1]
 # Web pages naming their feeds, as the discovery tests have them.
 PAGES = [b'<!DOCTYPE html><html><head><base href="/sub/"><link rel="Home alternate" '
          b'type="application/rss+xml" href=" feed.xml?a=1&amp;b=2 "></head><body><p>x</body></html>',
@@ -60,7 +67,7 @@ def bench_feeds():
     with tempfile.TemporaryDirectory() as folder:
         subprocess.run([sys.executable, os.path.join(HERE, '..', '..', 'bench', 'gen_corpus.py'), folder,
                         '--items', '2', '--small', '2'], check=True, stdout=subprocess.DEVNULL)
-        names = ['rss2-20.xml', 'atom-20.xml', 'rdf-20.xml']
+        names = ['rss2-20.xml', 'atom-20.xml', 'rdf-20.xml', 'json-20.json']
         return [open(os.path.join(folder, name), 'rb').read() for name in names]
 
 
@@ -83,8 +90,12 @@ def seeds():
                      b'\r\n\r\n', b'only\n', b'\xff\xfe\x00bin\r\x00']
     file_names = [b'https://user:pass@host.example:8080/path?q=1#f', b'http://a@b@c/d',
                   b'feed.example/no-scheme', b'ftp://host/@notuser', b'\x05abcdeHello World-1 \xc3\xa9']
+    # json_feed: the body as the reader gets it after decoding.
+    json_feed = [JSON_FEED, JSON_V1, feeds[-1], b'{"items":[{"id":1,}]}', b'{"a":' + b'[' * 1100,
+                 b'{"items":5,"items":[{"url":"u","url":"v","\\u0075rl":"w"}]}']
     return {
         'feed_path': feed_path,
+        'json_feed': json_feed,
         'decode_body': decode_body,
         'clean_feed_text': cleaning,
         'strip_html': cleaning + [HIDDEN, REFERENCES],
